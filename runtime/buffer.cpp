@@ -1,0 +1,13 @@
+#include "runtime/buffer.h"
+
+#include <new>
+
+namespace stallscan {
+
+void* allocate_zeroed(std::size_t count, std::size_t element_size) {
+  void* const block = std::calloc(count, element_size);
+  if (block == nullptr) throw std::bad_alloc();
+  return block;
+}
+
+}  // namespace stallscan
