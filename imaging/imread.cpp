@@ -20,7 +20,14 @@ struct Format {
 };
 
 constexpr Format formats[] = {
+    {{".bmp"}, is_bmp, decode_bmp},
     {{".png"}, is_png, decode_png},
+    {{".jpg", ".jpeg"}, is_jpeg, decode_jpeg},
+    {{".tif", ".tiff"}, is_tiff, decode_tiff},
+    {{".pcx"}, is_pcx, decode_pcx},
+    {{".xwd"}, is_xwd, decode_xwd},
+    {{".hdf"}, is_hdf, decode_hdf},
+    {{".ico", ".cur"}, is_icon, decode_icon},
 };
 
 std::string lower_case_extension(const std::string& filename) {

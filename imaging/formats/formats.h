@@ -13,7 +13,31 @@ namespace stallscan {
 
 constexpr std::size_t signature_size = 16;
 
+bool is_bmp(Bytes head);
+Image decode_bmp(Bytes file);
+
+bool is_hdf(Bytes head);
+Image decode_hdf(Bytes file);
+
+bool is_icon(Bytes head);
+Image decode_icon(Bytes file);
+
+bool is_jpeg(Bytes head);
+Image decode_jpeg(Bytes file);
+
+bool is_pcx(Bytes head);
+Image decode_pcx(Bytes file);
+
 bool is_png(Bytes head);
 Image decode_png(Bytes file);
+
+bool is_tiff(Bytes head);
+Image decode_tiff(Bytes file);
+
+bool is_xwd(Bytes head);
+Image decode_xwd(Bytes file);
+
+// The bitmap in an icon: a BMP without the file header, and with a mask after its pixels.
+Image decode_icon_bitmap(Bytes entry);
 
 }  // namespace stallscan
