@@ -6,6 +6,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "runtime/tuning.h"
+
 namespace stallscan {
 namespace {
 
@@ -29,7 +31,8 @@ bool bright(Sample red, Sample green, Sample blue) {
 }
 
 template <class Sample>
-void threshold_colours(std::span<const Sample> samples, std::span<std::uint8_t> levels) {
+STALLSCAN_WITH_BYTE_SHUFFLES void threshold_colours(std::span<const Sample> samples,
+                                                    std::span<std::uint8_t> levels) {
   for (std::size_t i = 0; i < levels.size(); ++i) {
     levels[i] = bright(samples[3 * i], samples[3 * i + 1], samples[3 * i + 2]);
   }
