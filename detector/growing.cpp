@@ -72,12 +72,12 @@ std::optional<Extents> grow_pass(const Path& path, Index pt_start, Pass pass,
 
 Space grow_space(const Path& path, Index pt_start, const Constants& constants) {
   const auto positive = grow_pass(path, pt_start, Pass::positive, constants);
+  const auto negative = grow_pass(path, pt_start, Pass::negative, constants);
   Space space;
   space.numbered = positive.has_value();
-  // A negative pass yields nothing but corners, so a vertical path has no use for one.
   if (path.horizontal()) {
     space.positive = corners(path, positive);
-    space.negative = corners(path, grow_pass(path, pt_start, Pass::negative, constants));
+    space.negative = corners(path, negative);
   }
   return space;
 }

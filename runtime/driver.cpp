@@ -1,6 +1,7 @@
 #include "runtime/driver.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <new>
 #include <vector>
@@ -44,6 +45,9 @@ int run_main(int argc, const char* const* argv, EntryFunction entry, int output_
              const MainInfo* info) {
   const auto row = std::ranges::find(info->function_table, entry, &Function::entry);
   const char* const name = row != info->function_table.end() ? row->name : nullptr;
+  // A write to a closed pipe, or past the limit on file sizes, is to fail rather than kill.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     StartedModules modules(info->init_term_table);
     modules.start();

@@ -30,7 +30,8 @@ struct InitTerm {
   void (*terminate)();
 };
 
-// What a program is made of.
+// What a program is made of. The driver acts on the start/stop list and takes names from the
+// function table; the rest is description, since entry functions check their own calls.
 struct MainInfo {
   std::span<const Function> function_table;
   std::span<const std::string_view> path_list;  // the folders of the modules that it stands on

@@ -28,12 +28,12 @@ class File {
   std::optional<std::string> fgetl();
 
   struct Numbers {
-    Matrix<double> rows;  // one for each application of the format
-    Index count = 0;      // fewer than the elements of `rows` if the last row is incomplete
+    Matrix<double> rows;
+    Index count = 0;  // fewer than the elements of `rows` if the last row is incomplete
   };
 
-  // Applies a format of "%g" conversions again and again, up to the end of the file or the first
-  // text that is no number.
+  // Reads numbers up to the end of the file or the first text that is no number. The format is one
+  // "%g" for each number of a row, with blanks between them.
   Numbers fscanf(std::string_view format);
 
   // Applies a format of "%d" conversions again and again until the values are used up. The last

@@ -39,9 +39,10 @@ TEST(Path, FollowsItsGuideLineAcrossTheWholeImage) {
   }
 }
 
-TEST(Path, RoundsTheProductAndTheSumSeparately) {
+TEST(Path, SettlesHalvesByTheExactFormOfItsFormulas) {
   const TwoLevelImage image(40, 40);
   EXPECT_EQ(Path({1, 1, 1, 11, 8}, image).yy(6), 4);  // 5 with a fused multiply-add
+  EXPECT_EQ(Path({1, 1, 1, 6, 9}, image).xx(5), 3);   // 4 from x1 + (p - y1) / slope
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "tests/support.h"
+#include "tests/imaging/fixtures.h"
 
 namespace stallscan {
 namespace {
@@ -81,6 +81,8 @@ TEST_F(Program, ReportsOnlyWhatWasStoredNineValuesToALine) {
 
   expect_report("lot.png", "", "");
   expect_report("lot.png\r\n6 10 8 10\r\n", horizontal, "1 7 12 12 12 7 5 12 5\n");
+  // On a sloped line each corner goes by the line's row in its own column.
+  expect_report("lot.png\n6 9 12 11", horizontal, "1 7 10 12 12 7 3 12 5\n");
   // Halves go away from zero: row 6 and column 13, which is bright.
   expect_report("lot.png\n0.5 5.5 8 5.5", horizontal, "1 7 12 12 12\n");
   expect_report("lot.png\n6 10 12.5 10", horizontal, "");
@@ -118,6 +120,7 @@ TEST_F(Program, NamesABadGuideLineAfterShowingItsWord) {
   } cases[] = {
       {"5 10 64.5 11", "horizontal", "ends at (65, 11), outside the 64 x 48 image"},
       {"-0.4 10 20 10", "horizontal", "starts at (0, 10), outside the 64 x 48 image"},
+      {"5 0 50 4", "horizontal", "starts at (5, 0), outside the 64 x 48 image"},
       {"5 49 50 40", "horizontal", "starts at (5, 49), outside the 64 x 48 image"},
       {"5 5 6 1e300", "vertical", "ends at (6, 1e+300), outside the 64 x 48 image"},
       {"5 5 inf 5", "horizontal", "ends at (inf, 5), outside the 64 x 48 image"},
@@ -134,6 +137,9 @@ TEST_F(Program, NamesAnInputFileThatIsWrong) {
   using namespace std::string_literals;
   const std::string title = "the guide-line file \"lines_for_stallscan.txt\"";
   expect_failure("", "cannot open " + title + ": No such file or directory");
+  fs::create_directory(lines_file);
+  expect_failure("", "cannot read " + title + ": Is a directory");
+  fs::remove(lines_file);
 
   draw({"..", ".."});
   write_file("short.png", read_file("lot.png").substr(0, 50));
@@ -158,7 +164,7 @@ TEST_F(Program, FailsIfTheReportCannotBeWritten) {
   draw({"..", ".."});
   const std::string title = "the report file \"detected_parking_spaces.txt\"";
   fs::create_symlink("/dev/full", report_file);
-  // A short report fails only when it is closed, a long one while it is written.
+  // The short report fits into the stream's buffer, so only closing it can fail.
   for (const int count : {1, 3000}) {
     std::string lines = "lot.png\n", words;
     for (int i = 0; i < count; ++i) lines += "1 1 2 1\n", words += "horizontal\n";
@@ -169,6 +175,17 @@ TEST_F(Program, FailsIfTheReportCannotBeWritten) {
   fs::create_directory(report_file);
   write_file(lines_file, "lot.png");
   expect_run(1, "", "stallscan: cannot open " + title + ": Is a directory\n");
+}
+
+TEST_F(Program, WorksInTheMiddleOfAPipeline) {
+  // The image comes in many pieces, and nobody reads the words.
+  std::string lines = "/dev/stdin\n";
+  for (int i = 0; i < 10000; ++i) lines += "1 1 2 1\n";
+  write_file(lines_file, lines);
+  write_file("lot.bmp", bitmap(200, 200, 8, 0, std::string(2 * 200 * 200, '0')));
+  ASSERT_EQ(std::system("cat lot.bmp | { '" PROGRAM "'; echo $? >status; } | true"), 0);
+  EXPECT_EQ(read_file("status"), "0\n");
+  EXPECT_THAT(read_file(report_file), testing::HasSubstr("10000"));
 }
 
 TEST_F(Program, RefusesAnyArgument) {
