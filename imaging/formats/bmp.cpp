@@ -53,7 +53,7 @@ Header read_header(ByteReader& reader) {
   const std::int64_t width = header.os2 ? fields.u16() : fields.i32();
   const std::int64_t height = header.os2 ? fields.u16() : fields.i32();
   if (width < 0) throw corrupt("its width is negative");
-  if (fields.u16() != 1) throw corrupt("its number of planes is not 1");
+  if (fields.u16() > 1) throw corrupt("it has more than one plane");
   header.width = static_cast<std::uint64_t>(width);
   header.height = static_cast<std::uint64_t>(std::abs(height));
   header.bottom_up = height > 0;
@@ -96,12 +96,14 @@ Palette read_palette(const Header& header, Bytes entries) {
   return palette;
 }
 
-// Pixels that the coding steps over keep colour 0.
+// Pixels that the coding steps over keep colour 0. But a picture that consists of millions more
+// than its runs could fill is taken to have lost its data.
 Image read_run_length(const Header& header, Bytes data, Palette palette) {
   enum Escape { end_of_line, end_of_bitmap, delta };
   constexpr std::uint64_t max_pixels_per_byte = 128;
+  constexpr std::uint64_t grace_bytes = 1 << 15;
   check_dimensions(header.width, header.height);
-  check_enough_data(data.size(), max_pixels_per_byte, header.width * header.height);
+  check_enough_data(data.size() + grace_bytes, max_pixels_per_byte, header.width * header.height);
   Image image(header.width, header.height, 1, 8);
 
   // Some encoders code a row's padding along with its pixels.
@@ -125,7 +127,7 @@ Image read_run_length(const Header& header, Bytes data, Palette palette) {
       x = 0;
       ++rows_done;
     } else if (code == end_of_bitmap) {
-      if (++rows_done < header.height) throw cut_short();
+      break;
     } else if (code == delta) {
       x += reader.u8();
       rows_done += reader.u8();

@@ -16,12 +16,14 @@ namespace {
 constexpr std::string_view signature = "\x0e\x03\x13\x01";
 
 namespace tag {
-// The first five name compressions.
+// The first six name compressions.
 constexpr std::uint16_t none = 0;
+constexpr std::uint16_t null = 1;  // another word for none
 constexpr std::uint16_t run_length = 11;
 constexpr std::uint16_t imcomp = 12;
 constexpr std::uint16_t colour_jpeg = 15;
 constexpr std::uint16_t grey_jpeg = 16;
+constexpr std::uint16_t coded_data = 40;
 constexpr std::uint16_t number_type = 106;
 // Files from before there were groups tie these together by their reference number.
 constexpr std::uint16_t old_dimensions = 200;
@@ -35,7 +37,8 @@ constexpr std::uint16_t raw_pixels = 302;
 constexpr std::uint16_t compressed_pixels = 303;
 constexpr std::uint16_t group = 306;
 constexpr std::uint16_t palette_description = 307;
-// Added to the tag of an element that is linked, chunked, deflated or kept in another file.
+constexpr std::uint16_t general_group = 1965;
+// Added to the tag of an element that is coded, linked, chunked or kept in another file.
 constexpr std::uint16_t special = 0x4000;
 }  // namespace tag
 
@@ -50,6 +53,15 @@ struct Name {
 
 Name read_name(ByteReader& reader) {
   return {reader.u16(), reader.u16()};
+}
+
+Name special(Name name) {
+  name.tag |= tag::special;
+  return name;
+}
+
+DecodeError unsupported_storage() {
+  return unsupported("an HDF raster in deflated, chunked, linked or other special storage");
 }
 
 class Directory {
@@ -69,11 +81,13 @@ class Directory {
     }
   }
 
-  std::optional<Name> first_of(std::initializer_list<std::uint16_t> tags) const {
+  // The names with any of these tags, in the directory's order.
+  std::vector<Name> all_of(std::initializer_list<std::uint16_t> tags) const {
+    std::vector<Name> names;
     for (const Entry& entry : entries_) {
-      if (std::ranges::count(tags, entry.name.tag) > 0) return entry.name;
+      if (std::ranges::count(tags, entry.name.tag) > 0) names.push_back(entry.name);
     }
-    return std::nullopt;
+    return names;
   }
 
   bool has(Name name) const { return std::ranges::count(entries_, name, &Entry::name) > 0; }
@@ -81,8 +95,7 @@ class Directory {
   ByteReader read(Name name) const {
     const auto entry = std::ranges::find(entries_, name, &Entry::name);
     if (entry != entries_.end()) return {from(entry->offset).take(entry->size), std::endian::big};
-    name.tag |= tag::special;
-    if (has(name)) throw unsupported("an HDF raster in chunked, linked or other special storage");
+    if (has(special(name))) throw unsupported_storage();
     throw corrupt("a part of its raster image is missing");
   }
 
@@ -113,6 +126,9 @@ struct RasterImage {
   Description description;
   Bytes pixels;
   std::optional<Bytes> palette;
+  // What the counts of the run-length coding are short by, for a repeat and for literal bytes.
+  unsigned repeat_bias = 0;
+  unsigned literal_bias = 0;
 };
 
 void check_number_type(ByteReader fields) {
@@ -132,6 +148,7 @@ Description read_description(const Directory& directory, Name name) {
   description.channels = fields.u16();
   description.interlace = fields.u16();
   description.compression = fields.u16();
+  if (description.compression == tag::null) description.compression = tag::none;
   if (description.channels != 1 && description.channels != 3) {
     throw unsupported("an HDF raster with ", description.channels, " samples to a pixel");
   }
@@ -139,19 +156,52 @@ Description read_description(const Directory& directory, Name name) {
   return description;
 }
 
-RasterImage read_group(const Directory& directory, Name group) {
+// A raster group lists whole names; a general one first all the tags, then all the references.
+std::vector<Name> members_of(const Directory& directory, Name group) {
+  ByteReader list = directory.read(group);
+  std::vector<Name> members;
+  if (group.tag == tag::group) {
+    while (!list.rest().empty()) members.push_back(read_name(list));
+  } else {
+    members.resize(list.u16());
+    for (Name& member : members) member.tag = list.u16();
+    for (Name& member : members) member.reference = list.u16();
+  }
+  return members;
+}
+
+// Any element can be kept in a coding of its own. One of these is a second kind of run-length.
+void find_coded_pixels(const Directory& directory, Name pixels, RasterImage& raster) {
+  constexpr unsigned coded = 3, run_length_coder = 1;
+  ByteReader header = directory.read(special(pixels));
+  if (header.u16() != coded || raster.description.compression != tag::none) {
+    throw unsupported_storage();
+  }
+  const Name data = {tag::coded_data, header.skip(6).u16()};
+  if (header.skip(2).u16() != run_length_coder) throw unsupported_storage();
+  raster.pixels = directory.read(data).rest();
+  raster.description.compression = tag::run_length;
+  raster.repeat_bias = 3;
+  raster.literal_bias = 1;
+}
+
+// Nothing if the group is not that of a raster image.
+std::optional<RasterImage> read_group(const Directory& directory, Name group) {
   std::optional<Name> description, pixels, palette, palette_description;
-  for (ByteReader members = directory.read(group); !members.rest().empty();) {
-    const Name member = read_name(members);
+  for (const Name member : members_of(directory, group)) {
     if (member.tag == tag::description) description = member;
     if (member.tag == tag::raw_pixels || member.tag == tag::compressed_pixels) pixels = member;
     if (member.tag == tag::palette) palette = member;
     if (member.tag == tag::palette_description) palette_description = member;
   }
-  if (!description || !pixels) throw corrupt("its raster image has no description or no pixels");
+  if (!description || !pixels) return std::nullopt;
 
-  RasterImage raster = {read_description(directory, *description), directory.read(*pixels).rest(),
-                        std::nullopt};
+  RasterImage raster = {read_description(directory, *description), {}, std::nullopt};
+  if (directory.has(special(*pixels))) {
+    find_coded_pixels(directory, *pixels, raster);
+  } else {
+    raster.pixels = directory.read(*pixels).rest();
+  }
   if (palette && raster.description.channels == 1) {
     if (palette_description) {
       const Description layout = read_description(directory, *palette_description);
@@ -177,20 +227,32 @@ RasterImage read_old_raster(const Directory& directory, Name pixels) {
 }
 
 RasterImage first_raster(const Directory& directory) {
-  if (const auto group = directory.first_of({tag::group})) return read_group(directory, *group);
-  if (const auto pixels = directory.first_of(
-          {tag::old_raw_pixels, tag::old_run_length_pixels, tag::old_imcomp_pixels})) {
-    return read_old_raster(directory, *pixels);
+  if (const auto groups = directory.all_of({tag::group}); !groups.empty()) {
+    if (const auto raster = read_group(directory, groups.front())) return *raster;
+    throw corrupt("its raster image has no description or no pixels");
   }
-  throw unsupported("an HDF file without a raster image of 8 or 24 bits");
+  const auto old_rasters =
+      directory.all_of({tag::old_raw_pixels, tag::old_run_length_pixels, tag::old_imcomp_pixels});
+  if (!old_rasters.empty()) return read_old_raster(directory, old_rasters.front());
+
+  // A look at a group is a search of the directory, so the number of looks is bounded.
+  constexpr std::size_t max_groups = 1000;
+  auto groups = directory.all_of({tag::general_group});
+  groups.resize(std::min(groups.size(), max_groups));
+  for (const Name group : groups) {
+    if (const auto raster = read_group(directory, group)) return *raster;
+  }
+  throw unsupported("an HDF file in which no raster image is found");
 }
 
-void expand_runs(ByteReader reader, std::span<std::uint8_t> samples) {
+void expand_runs(const RasterImage& raster, std::span<std::uint8_t> samples) {
+  ByteReader reader(raster.pixels, std::endian::big);
   while (!samples.empty()) {
     const unsigned code = reader.u8();
-    const unsigned count = code & 0x7f;
+    const bool repeat = code >= 0x80;
+    const unsigned count = code % 0x80 + (repeat ? raster.repeat_bias : raster.literal_bias);
     if (count > samples.size()) throw corrupt("a run goes past the end of the picture");
-    if (code & 0x80) {
+    if (repeat) {
       std::ranges::fill(samples.first(count), reader.u8());
     } else {
       std::ranges::copy(reader.take(count), samples.begin());
@@ -200,8 +262,9 @@ void expand_runs(ByteReader reader, std::span<std::uint8_t> samples) {
 }
 
 // The samples in the order in which they are stored.
-Image decompress(const Description& description, Bytes data) {
-  const auto [width, height, channels, interlace, compression] = description;
+Image decompress(const RasterImage& raster) {
+  const auto [width, height, channels, interlace, compression] = raster.description;
+  const Bytes data = raster.pixels;
   check_dimensions(width, height);
   if (compression == tag::colour_jpeg || compression == tag::grey_jpeg) {
     Image image = decode_jpeg(data);
@@ -213,15 +276,14 @@ Image decompress(const Description& description, Bytes data) {
   if (compression != tag::none && compression != tag::run_length) {
     throw unsupported("HDF compression ", compression);
   }
-  constexpr std::uint64_t max_run_expansion = 64;
+  constexpr std::uint64_t max_run_expansion = 65;
   check_enough_data(data.size(), compression == tag::none ? 1 : max_run_expansion,
                     std::uint64_t{width} * height * channels);
   Image image(width, height, channels, 8);
-  ByteReader reader(data, std::endian::big);
   if (compression == tag::none) {
-    std::ranges::copy(reader.take(image.samples().size()), image.samples().begin());
+    std::ranges::copy(data.first(image.samples().size()), image.samples().begin());
   } else {
-    expand_runs(reader, image.samples());
+    expand_runs(raster, image.samples());
   }
   return image;
 }
@@ -247,9 +309,10 @@ bool is_hdf(Bytes head) {
 }
 
 Image decode_hdf(Bytes file) {
-  const auto [description, pixels, palette] = first_raster(Directory(file));
-  Image image = decompress(description, pixels);
-  if (palette) image.set_palette(palette_from_triples(*palette));
+  const RasterImage raster = first_raster(Directory(file));
+  const Description& description = raster.description;
+  Image image = decompress(raster);
+  if (raster.palette) image.set_palette(palette_from_triples(*raster.palette));
   if (description.channels == 3 && description.interlace != by_pixel) {
     return interleave(image, description.interlace);
   }

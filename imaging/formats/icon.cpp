@@ -20,7 +20,9 @@ Image decode_icon(Bytes file) {
   ByteReader directory(file, std::endian::little);
   const std::uint32_t size = directory.skip(14).u32();
   const std::uint32_t offset = directory.u32();
-  const Bytes entry = ByteReader(file, std::endian::little).skip(offset).take(size);
+  // Some writers leave the header or the mask out of the size, so it is only a least size.
+  const Bytes entry = ByteReader(file, std::endian::little).skip(offset).rest();
+  if (entry.size() < size) throw cut_short();
   return is_png(entry) ? decode_png(entry) : decode_icon_bitmap(entry);
 }
 

@@ -4,6 +4,7 @@
 
 #include <jerror.h>  // its codes depend on the configuration in jpeglib.h
 
+#include <algorithm>
 #include <span>
 
 #include "imaging/formats/formats.h"
@@ -36,10 +37,20 @@ Failure failure_of(int message_code) {
   }
 }
 
+// Bytes left over after a scan mean that its decoding went astray, unless they look like the
+// padding that some cameras write: a few bytes, or one byte repeated.
+bool only_padding(const jpeg_decompress_struct& jpeg) {
+  constexpr int few = 16;
+  if (jpeg.input_scan_number == 0 || jpeg.err->msg_parm.i[0] <= few) return true;
+  const JOCTET* const end = jpeg.src->next_input_byte;
+  return std::count(end - few, end, end[-1]) == few;
+}
+
 // After any other warning libjpeg goes on with pixels that it has made up.
-bool harmless(int message_code) {
-  return message_code == JWRN_EXTRANEOUS_DATA || message_code == JWRN_JFIF_MAJOR ||
-         message_code == JWRN_ADOBE_XFORM || message_code == JWRN_NOT_SEQUENTIAL;
+bool harmless_warning(const jpeg_decompress_struct& jpeg) {
+  const int code = jpeg.err->msg_code;
+  return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_NOT_SEQUENTIAL ||
+         (code == JWRN_EXTRANEOUS_DATA && only_padding(jpeg));
 }
 
 // Owns libjpeg's state, and answers its callbacks.
@@ -65,7 +76,7 @@ struct JpegReader {
 
   static void on_message(j_common_ptr jpeg, int level) {
     const bool warning = level < 0;
-    if (warning && !harmless(jpeg->err->msg_code)) on_error(jpeg);
+    if (warning && !harmless_warning(of(jpeg).jpeg)) on_error(jpeg);
   }
 
   static void on_progress(j_common_ptr jpeg) {
@@ -116,6 +127,12 @@ Image decode_jpeg(Bytes file) {
   if (channels != 1 && channels != 3) throw unsupported("a JPEG with ", channels, " components");
   // Arithmetic coding lets the data end at any point, so a loss of pixels could not be noticed.
   if (jpeg.arith_code) throw unsupported("a JPEG with arithmetic coding");
+
+  // Every block of 64 samples takes at least a bit, and subsampling leaves half as many or more.
+  constexpr std::uint64_t max_pixels_per_byte = 64 * 8 * 2;
+  check_dimensions(jpeg.image_width, jpeg.image_height);
+  check_enough_data(file.size(), max_pixels_per_byte,
+                    std::uint64_t{jpeg.image_width} * jpeg.image_height);
 
   Image image(jpeg.image_width, jpeg.image_height, channels, 8);
   reader.guard.run([&] { reader.read_pixels(image); });

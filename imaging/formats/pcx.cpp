@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <bit>
 #include <span>
 
@@ -35,9 +36,9 @@ Header read_header(Bytes bytes) {
   header.stride = fields.u16();
   header.grey = fields.u16() == 2;
 
-  if (right < left || bottom < top) throw corrupt("its size is negative");
-  header.width = right - left + 1;
-  header.height = bottom - top + 1;
+  // The corners may be signed or not; their difference is the same in 16 bits.
+  header.width = static_cast<std::uint16_t>(right - left) + 1u;
+  header.height = static_cast<std::uint16_t>(bottom - top) + 1u;
   const bool bit_planes = header.bits == 1 && header.planes >= 2 && header.planes <= 4;
   const bool true_colour = header.bits == 8 && (header.planes == 3 || header.planes == 4);
   if (header.planes != 1 && !bit_planes && !true_colour) {
@@ -94,27 +95,31 @@ Palette standard_palette() {
 
 Palette palette_in_header(const Header& header) {
   const unsigned colours = 1u << header.bits * header.planes;
-  const bool stored = header.version != 0 && header.version != 3;
+  const auto zeros = [&](std::size_t from, std::size_t count) {
+    return std::ranges::max(header.palette.subspan(from, count)) == 0;
+  };
   const Palette palette = palette_from_triples(header.palette);
-  // Writers of black-and-white pictures often leave the palette blank.
+  const bool stored = header.version != 0 && header.version != 3;
+  // A palette that was left blank stands for the usual one.
   if (colours == 2 && (!stored || palette[0] == palette[1])) return grey_ramp(1);
-  if (stored) return palette;
-  if (colours == 16) return standard_palette();
-  throw unsupported("PCX with ", colours, " colours and no palette");
+  if (colours == 16 && (!stored || zeros(0, 48))) return standard_palette();
+  // For the CGA, the high bits of bytes 0 and 3 hold the settings of the display instead.
+  const bool settings = header.bits == 2 && header.palette[3] % 32 == 0 && zeros(4, 8);
+  if (!stored || settings) throw unsupported("PCX with ", colours, " colours and no palette");
+  return palette;
 }
 
-// The 256 colours, after a marker byte, end the file.
+// The 256 colours come after a marker byte. There may be padding before it or after them.
 Palette palette_in_trailer(const Header& header, Bytes trailer) {
-  constexpr std::size_t size = 256 * 3;
+  constexpr std::size_t size = 1 + 256 * 3;
   constexpr std::uint8_t marker = 12;
-  if (trailer.size() > size) {
-    if (trailer.last(size + 1)[0] != marker) throw corrupt("it does not end with its palette");
-    return palette_from_triples(trailer.last(size));
-  }
   // Only a picture that claims no colours can do without; any other has lost its end.
-  const bool palette_begun = !trailer.empty() && trailer[0] == marker;
-  if (palette_begun || (!header.grey && header.version == 5)) throw cut_short();
-  return grey_ramp(8);
+  if (trailer.empty() && (header.grey || header.version < 5)) return grey_ramp(8);
+  if (trailer.size() < size) throw cut_short();
+  for (const Bytes place : {trailer.first(size), trailer.last(size)}) {
+    if (place[0] == marker) return palette_from_triples(place.subspan(1));
+  }
+  throw corrupt("no palette follows its pixels");
 }
 
 }  // namespace

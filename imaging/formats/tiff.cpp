@@ -80,6 +80,8 @@ Layout read_layout(const TiffFile& tiff) {
   if (blocks > max_bytes / (layout.stride() * layout.block_height)) {
     throw unsupported("it is too large; its strips or tiles come to more than 16 GiB");
   }
+  // A block that is not there is found now, before the others have filled the memory.
+  for (std::uint32_t index = 0; index < blocks; ++index) tiff.stored_block(index);
   return layout;
 }
 

@@ -9,6 +9,9 @@
 #include <new>
 #include <string_view>
 
+#include "imaging/image.h"
+#include "runtime/buffer.h"
+
 namespace stallscan {
 namespace {
 
@@ -28,13 +31,13 @@ bool means_cut_short(std::string_view message) {
 // Of the complaints about a directory that it can still use, few matter. One that does is that the
 // palette was dropped, for libtiff then passes off the indices as greys.
 bool harmless_in_directory(std::string_view message) {
-  return !means_cut_short(message) && !mentions(message, {"\"ColorMap\""});
+  return !means_cut_short(message) && !mentions(message, {"ColorMap"});
 }
 
 // Most warnings from the codecs mean that they have made up pixels, or left some out.
 bool harmless_in_pixels(std::string_view message) {
   return mentions(message, {"Old-style LZW", "exceeds expected dimensions", "progressive mode",
-                            "extraneous bytes"});
+                            "Invalid SOS parameters"});
 }
 
 // Takes the next bytes of a block as its codec will see them, into `piece`.
@@ -57,6 +60,8 @@ void check_jbig_header(Bytes stored, bool reverse_bits, std::size_t stride, std:
   if (planes != 1 || (width + 7) / 8 != stride || height != rows) {
     throw corrupt("its JBIG data do not match their description");
   }
+  check_dimensions(width, height);
+  const Buffer<std::uint8_t> room(2 * stride * rows);  // runs out of memory in its stead
 }
 
 // libtiff stops inflating when it has enough bytes. Damage that makes a stream longer thus never
@@ -125,13 +130,15 @@ TiffFile::TiffFile(Bytes file) : file_(file) {
   complaint_[0] = '\0';
 }
 
-void TiffFile::read_block(std::uint32_t index, std::span<std::uint8_t> out, std::size_t stride) {
+Bytes TiffFile::stored_block(std::uint32_t index) const {
   const std::uint64_t offset = TIFFGetStrileOffset(get(), index);
-  const Bytes stored = ByteReader(file_, std::endian::native)
-                           .skip(offset)
-                           .take(TIFFGetStrileByteCount(get(), index));
-  if (offset == 0 || stored.empty()) throw corrupt("a strip or tile is missing");
+  const std::uint64_t size = TIFFGetStrileByteCount(get(), index);
+  if (offset == 0 || size == 0) throw corrupt("a strip or tile is missing");
+  return ByteReader(file_, std::endian::native).skip(offset).take(size);
+}
 
+void TiffFile::read_block(std::uint32_t index, std::span<std::uint8_t> out, std::size_t stride) {
+  const Bytes stored = stored_block(index);
   const auto compression = field<std::uint16_t>(TIFFTAG_COMPRESSION);
   const bool lsb_first = field<std::uint16_t>(TIFFTAG_FILLORDER) == FILLORDER_LSB2MSB;
   const std::size_t rows = out.size() / stride;

@@ -29,6 +29,9 @@ class TiffFile {
     return value;
   }
 
+  // The coded bytes of a strip or a tile. Throws a DecodeError if they are not in the file.
+  Bytes stored_block(std::uint32_t index) const;
+
   // Decodes a strip or a tile, which fills `out` with rows of `stride` bytes.
   void read_block(std::uint32_t index, std::span<std::uint8_t> out, std::size_t stride);
 

@@ -52,6 +52,9 @@ TEST(DamagedFiles, AreRefusedWithTheKindOfDamage) {
       {png(32768, 32769, "00"), "is unsupported: it is too large"},
 
       {fixture("lossy-baseline.jpg").substr(0, 800) + "\xff\xd9", "is cut short"},
+      {jpeg_with_scan_trailer("the rest of a scan that was decoded astray"), "is corrupt"},
+      // From the fuzzer: a progressive header alone had gigabytes set aside.
+      {hex("ffd8 ffc2 000b 08 8000 8000 01 011100 ffda 0008 01 0100 000000"), "is cut short"},
       {without_last_scan("lossy-three-scans.jpg"), "is cut short"},
       {with_last_scan_repeated("lossy-three-scans.jpg", 600), "is unsupported"},
       {patched("lossy-baseline.jpg", 162, "0c"), "is unsupported"},  // 12 bits
@@ -75,13 +78,13 @@ TEST(DamagedFiles, AreRefusedWithTheKindOfDamage) {
       {bitmap(1, 1, 8, 0, "03000000"), "is corrupt: it uses colour 3 of a palette with 3"},
       {bitmap(2, 1, 8, 1, "0501 0001"), "is corrupt: a run"},
       {bitmap(2, 1, 8, 1, "0002 0002"), "is corrupt: a jump"},
-      {bitmap(2, 2, 8, 1, "0201 0001"), "is cut short"},
+      {bitmap(2, 2, 8, 1, "0201 0000"), "is cut short"},
       {bitmap(1, 1, 24, 4, "00000000"), "is unsupported"},
       {patched("pure-565.bmp", 54, "00fc"), "is corrupt: its colour masks"},
       {patched("pure-565.bmp", 54, "00e8"), "is corrupt: a colour mask has a gap"},
 
       {patched("colour-24.pcx", 66, "1200"), "is corrupt: its rows are too short"},
-      {patched("colour-24.pcx", 8, "0000"), "is corrupt"},
+      {patched("grey-2-packed.pcx", 16, "000000 600000 000000 000000"), "is unsupported"},
       {patched("colour-24.pcx", 65, "02"), "is unsupported"},
 
       {patched("colour-8.xwd", 48, "00000000"), "is corrupt: its rows are too short"},
@@ -144,12 +147,13 @@ TEST(DamagedFiles, ThatClaimAHugePictureFailWithoutUsingItsMemory) {
   const std::string files[] = {
       png(32768, 32768, "02"),
       png(1 << 30, 1, "06"),
-      patched("lossy-baseline.jpg", 163, "8000 8000"),
-      patched("lossy-progressive.jpg", 163, "8000 8000"),
+      patched("lossy-baseline.jpg", 163, "8000 8000") + std::string(1 << 20, '\0'),
+      patched("lossy-progressive.jpg", 163, "8000 8000") + std::string(1 << 20, '\0'),
       retagged("colour-lzw.tif", one_huge_strip),
       retagged("mono-g4.tif", one_huge_strip),
       retagged("mono-g4.tif", {{width_tag, 1 << 28}, {height_tag, 1}}),
       huge_jpeg_in_tiff,
+      retagged("mono-g3-tiles.tif", {{width_tag, 32768}, {height_tag, 32768}}),
       bitmap(32768, 32768, 24, 0, "00"),
       bitmap(32768, 32768, 8, 1, "0001"),
       patched("colour-24.pcx", 8, "ff7f ff7f").replace(66, 2, hex("0080")),

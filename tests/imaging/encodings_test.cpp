@@ -39,6 +39,9 @@ TEST_F(Encodings, HarmlessOdditiesChangeNothingAndPrintNothing) {
       {"mono-1.png", fixture("mono-1.png").insert(33, hex("00000001 69434350 00 00000000"))},
       {"mono-1.png", fixture("mono-1.png") + "trailing text"},
       {"lossy-baseline.jpg", fixture("lossy-baseline.jpg").insert(20, "padding")},
+      {"lossy-baseline.jpg", jpeg_with_scan_trailer(std::string(100, '\0'))},
+      {"colour-8.pcx", fixture("colour-8.pcx") + "\x1a"},
+      {"colour-4.cur", patched("colour-4.cur", 14, "cc00")},  // the size of the pixels alone
       {"lossy-baseline.jpg", patched("lossy-baseline.jpg", 11, "02")},  // JFIF version 2
       {"colour-lzw.tif", patched("colour-lzw.tif", 578, "feca")},       // an unknown tag
       {"colour-lzw.tif", retagged("colour-lzw.tif", {{296, 99}})},      // an unknown unit
@@ -75,10 +78,10 @@ TEST_F(Encodings, RareLayoutsGiveTheirPixels) {
   constexpr auto big = std::endian::big, little = std::endian::little;
   const std::string black = "000000000000", white = "ffffffffffff", red = "ffff00000000";
   const std::pair<std::string, const char*> cases[] = {
-      // BMP: top-down; RLE4 with a run and a padded literal; RLE8 with a jump and a short row.
+      // BMP: top-down; RLE4 with a run and a padded literal; RLE8 with a jump and an early end.
       {bitmap(2, -2, 8, 0, "0102 0000  0001 0000"), "#r.#"},
       {bitmap(8, 1, 4, 2, "0312 0005 22102000 0001"), "#r#rr#.r"},
-      {bitmap(3, 3, 8, 1, "0101 0002 0101 0102 0000 0201 0001"), "##...r#.."},
+      {bitmap(3, 4, 8, 1, "0101 0002 0101 0102 0000 0201 0001"), "...##...r#.."},
       // Window dumps: single bits in all four orders, nibbles in both.
       {window_dump(10, 1, big, big, 0, {black, white}, "c040"), "##.......#"},
       {window_dump(10, 1, little, big, 0, {black, white}, "40c0"), "##.......#"},

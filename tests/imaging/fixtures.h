@@ -66,6 +66,12 @@ inline std::string patched(const std::string& name, std::size_t offset, const st
   return fixture(name).replace(offset, bytes.size(), bytes);
 }
 
+// The baseline JPEG with some bytes between its scan and its end mark.
+inline std::string jpeg_with_scan_trailer(const std::string& bytes) {
+  std::string file = fixture("lossy-baseline.jpg");
+  return file.insert(file.size() - 2, bytes);
+}
+
 inline std::string u32(std::size_t value, std::endian order = std::endian::little) {
   std::string bytes;
   for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);
