@@ -62,6 +62,7 @@ Layout read_layout(const TiffFile& tiff) {
   }
   const unsigned samples = tiff.field<std::uint16_t>(TIFFTAG_SAMPLESPERPIXEL);
   if (samples < layout.channels) throw corrupt("it has too few samples to a pixel");
+  if (samples > 16) throw unsupported("TIFF with ", samples, " samples to a pixel");
   layout.planes = planar ? layout.channels : 1;
   layout.block_samples = planar ? 1 : samples;
 

@@ -93,8 +93,8 @@ std::uint64_t checked_inflated_size(Bytes stored, bool reverse_bits, std::uint64
 TiffFile::TiffFile(Bytes file) : file_(file) {
   static constexpr auto of = [](thandle_t self) { return static_cast<TiffFile*>(self); };
   const auto read = [](thandle_t self, void* out, tmsize_t size) {
-    const Bytes rest =
-        of(self)->file_.subspan(std::min(of(self)->position_, of(self)->file_.size()));
+    const Bytes rest = of(self)->file_.subspan(
+        std::min<std::uint64_t>(of(self)->position_, of(self)->file_.size()));
     const std::size_t count = std::min(rest.size(), static_cast<std::size_t>(size));
     std::copy_n(rest.begin(), count, static_cast<std::uint8_t*>(out));
     of(self)->position_ += count;
@@ -180,7 +180,7 @@ int TiffFile::on_warning(TIFF*, void* self, const char*, const char* format,
 
 void TiffFile::note(bool error, const char* format, std::va_list arguments) {
   if (damaged_) return;
-  char message[sizeof complaint_];
+  char message[sizeof complaint_] = "";
   std::vsnprintf(message, sizeof message, format, arguments);
   damaged_ = tiff_ ? error || !harmless_in_pixels(message) : !harmless_in_directory(message);
   if (damaged_ || (error && complaint_[0] == '\0')) std::ranges::copy(message, complaint_);

@@ -37,8 +37,9 @@ std::string with_last_scan_repeated(const std::string& name, int count) {
 }
 
 constexpr std::uint16_t width_tag = 256, height_tag = 257, compression_tag = 259,
-                        photometric_tag = 262, offsets_tag = 273, rows_per_strip_tag = 278,
-                        byte_counts_tag = 279, colour_map_tag = 320, tile_width_tag = 322;
+                        photometric_tag = 262, offsets_tag = 273, samples_tag = 277,
+                        rows_per_strip_tag = 278, byte_counts_tag = 279, colour_map_tag = 320,
+                        tile_width_tag = 322;
 
 TEST(DamagedFiles, AreRefusedWithTheKindOfDamage) {
   ASSERT_NO_THROW(decode(png(1, 1, "00")));
@@ -69,6 +70,8 @@ TEST(DamagedFiles, AreRefusedWithTheKindOfDamage) {
       {retagged("colour-lzw.tif", {{photometric_tag, 8}}), "is unsupported"},
       {retagged("colour-palette.tif", {{colour_map_tag, 0}}), "is corrupt"},
       {retagged("mono-g3-tiles.tif", {{tile_width_tag, 1 << 30}}), "is unsupported"},
+      // From the fuzzer: so many samples made a strip of gigabytes out of a small picture.
+      {retagged("mono-g4.tif", {{samples_tag, 65281}}), "is unsupported"},
       {patched("mono-jbig.tif", 12, "ffffffff ffffffff"), "is corrupt: its JBIG data"},
       {fixture("refused-cmyk.tif"), "is unsupported: it is a four-colour (CMYK) image"},
       {fixture("refused-float.tif"), "is unsupported"},
