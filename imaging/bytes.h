@@ -59,6 +59,10 @@ class ByteReader {
   std::uint16_t u16() { return static_cast<std::uint16_t>(unpack(take(2), 0, 16, order_)); }
   std::uint32_t u32() { return unpack(take(4), 0, 32, order_); }
   std::int32_t i32() { return static_cast<std::int32_t>(u32()); }
+  std::uint64_t u64() {
+    const std::uint64_t first = u32(), second = u32();
+    return order_ == std::endian::big ? first << 32 | second : second << 32 | first;
+  }
 
  private:
   Bytes rest_;

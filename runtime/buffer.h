@@ -15,7 +15,7 @@ void* allocate_zeroed(std::size_t count, std::size_t element_size);
 // An array of numbers that start as zeros. Unlike a vector it never writes those zeros: a large
 // buffer is fresh pages from the system, which cost nothing until they are first touched.
 template <class T>
-requires std::is_arithmetic_v<T>
+  requires std::is_arithmetic_v<T>
 class Buffer {
  public:
   Buffer() = default;

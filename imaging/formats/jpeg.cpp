@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <span>
+#include <utility>
 
 #include "imaging/formats/formats.h"
 #include "imaging/formats/library_guard.h"
@@ -37,25 +38,36 @@ Failure failure_of(int message_code) {
   }
 }
 
-// Bytes left over after a scan mean that its decoding went astray, unless they look like the
-// padding that some cameras write: a few bytes, or one byte repeated.
-bool only_padding(const jpeg_decompress_struct& jpeg) {
-  constexpr int few = 16;
-  if (jpeg.input_scan_number == 0 || jpeg.err->msg_parm.i[0] <= few) return true;
-  const JOCTET* const end = jpeg.src->next_input_byte;
-  return std::count(end - few, end, end[-1]) == few;
+// How many times `byte` stands at the end of `bytes`.
+std::ptrdiff_t run_at_end(Bytes bytes, std::uint8_t byte) {
+  const auto differs = [=](std::uint8_t other) { return other != byte; };
+  return std::find_if(bytes.rbegin(), bytes.rend(), differs) - bytes.rbegin();
 }
 
-// After any other warning libjpeg goes on with pixels that it has made up.
-bool harmless_warning(const jpeg_decompress_struct& jpeg) {
-  const int code = jpeg.err->msg_code;
-  return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_NOT_SEQUENTIAL ||
-         (code == JWRN_EXTRANEOUS_DATA && only_padding(jpeg));
+// Whether a progressive picture still lacks some bits of some coefficient.
+bool awaits_scans(const jpeg_decompress_struct& jpeg) {
+  if (jpeg.coef_bits == nullptr) return false;
+  return std::any_of(jpeg.coef_bits, jpeg.coef_bits + jpeg.num_components,
+                     [](const auto& bits) { return std::ranges::count(bits, 0) != DCTSIZE2; });
+}
+
+// Bytes left over after a scan or a restart interval mean that its decoding went astray, unless
+// they look like the padding that some cameras write: a few bytes, or one byte repeated. They end
+// `read`. Up to `carried` of libjpeg's count were left over from earlier intervals.
+bool only_padding(const jpeg_decompress_struct& jpeg, Bytes read, std::ptrdiff_t carried) {
+  constexpr int few = 16;
+  if (jpeg.input_scan_number == 0) return true;
+  const int count = jpeg.err->msg_parm.i[0];
+  if (count - carried <= few) return true;
+  if (jpeg.err->msg_parm.i[1] == JPEG_EOI && awaits_scans(jpeg)) return false;
+  // A run much longer than the count reaches into what was decoded: it stands for wiped data.
+  const std::ptrdiff_t run = run_at_end(read, read.back());
+  return run > count - carried - few && run < count + few;
 }
 
 // Owns libjpeg's state, and answers its callbacks.
 struct JpegReader {
-  JpegReader() {
+  explicit JpegReader(Bytes bytes) : file(bytes) {
     jpeg.client_data = this;
     jpeg.err = jpeg_std_error(&errors);
     errors.error_exit = on_error;
@@ -76,7 +88,8 @@ struct JpegReader {
 
   static void on_message(j_common_ptr jpeg, int level) {
     const bool warning = level < 0;
-    if (warning && !harmless_warning(of(jpeg).jpeg)) on_error(jpeg);
+    if (warning && !of(jpeg).harmless_warning()) on_error(jpeg);
+    if (jpeg->err->msg_code == JTRC_RST) of(jpeg).note_restart();
   }
 
   static void on_progress(j_common_ptr jpeg) {
@@ -85,7 +98,28 @@ struct JpegReader {
     }
   }
 
-  void read_header(Bytes file) {
+  Bytes read_so_far() const { return file.first(file.size() - jpeg.src->bytes_in_buffer); }
+
+  // After any other warning libjpeg goes on with pixels that it has made up.
+  bool harmless_warning() {
+    const int code = errors.msg_code;
+    if (code == JWRN_EXTRANEOUS_DATA) {
+      return only_padding(jpeg, read_so_far(), std::exchange(carried, 0));
+    }
+    return code == JWRN_JFIF_MAJOR || code == JWRN_ADOBE_XFORM || code == JWRN_NOT_SEQUENTIAL;
+  }
+
+  // If libjpeg meets a restart marker while reading ahead, it does not warn of the padding before
+  // it, but adds that to the count of its next warning.
+  void note_restart() {
+    constexpr std::ptrdiff_t max_read_ahead = 8;
+    const Bytes before = read_so_far().first(read_so_far().size() - 2);
+    std::ptrdiff_t zeros = run_at_end(before, 0);
+    if (zeros > 0 && before.rbegin()[zeros] == 0xff) --zeros;  // ff 00 is a byte of data
+    carried += std::min(zeros, max_read_ahead);
+  }
+
+  void read_header() {
     jpeg_create_decompress(&jpeg);
     jpeg.progress = &progress;
     jpeg_mem_src(&jpeg, file.data(), file.size());
@@ -105,6 +139,8 @@ struct JpegReader {
     jpeg_finish_decompress(&jpeg);
   }
 
+  Bytes file;
+  std::ptrdiff_t carried = 0;  // zeros before the restart markers since the last count
   LibraryGuard guard;
   jpeg_decompress_struct jpeg{};
   jpeg_error_mgr errors{};
@@ -118,8 +154,8 @@ bool is_jpeg(Bytes head) {
 }
 
 Image decode_jpeg(Bytes file) {
-  JpegReader reader;
-  reader.guard.run([&] { reader.read_header(file); });
+  JpegReader reader(file);
+  reader.guard.run([&] { reader.read_header(); });
 
   const jpeg_decompress_struct& jpeg = reader.jpeg;
   const auto channels = static_cast<unsigned>(jpeg.num_components);

@@ -30,12 +30,20 @@ struct Layout {
 unsigned select_colours(const TiffFile& tiff, bool planar) {
   const auto compression = tiff.field<std::uint16_t>(TIFFTAG_COMPRESSION);
   if (compression == COMPRESSION_OJPEG) throw unsupported("TIFF with old-style JPEG compression");
+  // Its codec does not notice missing rows.
+  if (compression == COMPRESSION_NEXT) throw unsupported("TIFF with NeXT compression");
   if (!TIFFIsCODECConfigured(compression)) throw unsupported("TIFF compression ", compression);
 
   const auto photometric = tiff.field<std::uint16_t>(TIFFTAG_PHOTOMETRIC);
   if (photometric == PHOTOMETRIC_YCBCR && compression == COMPRESSION_JPEG && !planar) {
     TIFFSetField(tiff.get(), TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     return PHOTOMETRIC_RGB;
+  }
+  if (photometric == PHOTOMETRIC_YCBCR) {
+    throw unsupported("TIFF in YCbCr that is ", planar ? "planar" : "not JPEG-coded");
+  }
+  if (photometric >= PHOTOMETRIC_CIELAB && photometric <= PHOTOMETRIC_ITULAB) {
+    throw unsupported("TIFF in Lab colours");
   }
   if (photometric == PHOTOMETRIC_SEPARATED) throw unsupported_cmyk();
   if (photometric > PHOTOMETRIC_PALETTE) throw unsupported("TIFF colour model ", photometric);

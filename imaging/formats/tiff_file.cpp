@@ -24,20 +24,34 @@ bool mentions(std::string_view message, std::initializer_list<std::string_view> 
 }
 
 bool means_cut_short(std::string_view message) {
-  return mentions(message, {"IO error", "Cannot read TIFF header", "Can not read TIFF directory",
-                            "Not enough data", "Premature EO", "remature end"});
+  return mentions(message, {"IO error", "Not enough data", "Premature EO", "remature end"});
 }
 
-// Of the complaints about a directory that it can still use, few matter. One that does is that the
-// palette was dropped, for libtiff then passes off the indices as greys.
+// Of the complaints about a directory that it can still use, few matter. Without its palette
+// libtiff passes off the indices as greys, and it fills up a short list of blocks as if they were
+// sparse.
 bool harmless_in_directory(std::string_view message) {
-  return !means_cut_short(message) && !mentions(message, {"ColorMap"});
+  return !means_cut_short(message) &&
+         !mentions(message, {"ColorMap", "count for \"StripOffsets", "count for \"TileOffsets"});
 }
 
-// Most warnings from the codecs mean that they have made up pixels, or left some out.
+// Most warnings from the codecs mean that they have made up pixels, or left some out. Of
+// libjpeg's only the first is passed on, so even a harmless one could hide another.
 bool harmless_in_pixels(std::string_view message) {
-  return mentions(message, {"Old-style LZW", "exceeds expected dimensions", "progressive mode",
-                            "Invalid SOS parameters"});
+  return mentions(message, {"Old-style LZW", "exceeds expected dimensions", "progressive mode"});
+}
+
+// Throws cut_short() unless the header and the first directory's entries lie within the file.
+// libtiff's words for that differ from release to release.
+void check_directory_is_whole(Bytes file) {
+  const std::endian order = starts_with(file, "II") ? std::endian::little : std::endian::big;
+  ByteReader header(file, order);
+  const bool big_tiff = header.skip(2).u16() == TIFF_VERSION_BIG;
+  const std::uint64_t offset = big_tiff ? header.skip(4).u64() : header.u32();
+  if (offset == 0) return;  // there is no directory
+  ByteReader directory = ByteReader(file, order).skip(offset);
+  const std::uint64_t entries = big_tiff ? directory.u64() : directory.u16();
+  if (entries > directory.rest().size() / (big_tiff ? 20 : 12)) throw cut_short();
 }
 
 // Takes the next bytes of a block as its codec will see them, into `piece`.
@@ -91,6 +105,8 @@ std::uint64_t checked_inflated_size(Bytes stored, bool reverse_bits, std::uint64
 }  // namespace
 
 TiffFile::TiffFile(Bytes file) : file_(file) {
+  check_directory_is_whole(file);
+
   static constexpr auto of = [](thandle_t self) { return static_cast<TiffFile*>(self); };
   const auto read = [](thandle_t self, void* out, tmsize_t size) {
     const Bytes rest = of(self)->file_.subspan(
@@ -133,6 +149,7 @@ TiffFile::TiffFile(Bytes file) : file_(file) {
 Bytes TiffFile::stored_block(std::uint32_t index) const {
   const std::uint64_t offset = TIFFGetStrileOffset(get(), index);
   const std::uint64_t size = TIFFGetStrileByteCount(get(), index);
+  if (offset == 0 && size == 0) throw unsupported("a sparse TIFF, with strips or tiles left out");
   if (offset == 0 || size == 0) throw corrupt("a strip or tile is missing");
   return ByteReader(file_, std::endian::native).skip(offset).take(size);
 }

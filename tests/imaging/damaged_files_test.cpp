@@ -28,6 +28,11 @@ std::string without_last_scan(const std::string& name) {
   return file.substr(0, file.rfind("\xff\xda")) + "\xff\xd9";
 }
 
+// The JPEG fixture with nothing but zeros from `offset` up to its end mark.
+std::string wiped_from(const std::string& name, std::size_t offset) {
+  return fixture(name).substr(0, offset) + std::string(1000, '\0') + "\xff\xd9";
+}
+
 std::string with_last_scan_repeated(const std::string& name, int count) {
   std::string file = fixture(name);
   const std::size_t start = file.rfind("\xff\xda");
@@ -54,6 +59,15 @@ TEST(DamagedFiles, AreRefusedWithTheKindOfDamage) {
 
       {fixture("lossy-baseline.jpg").substr(0, 800) + "\xff\xd9", "is cut short"},
       {jpeg_with_scan_trailer("the rest of a scan that was decoded astray"), "is corrupt"},
+      {jpeg_with_interval_trailers("the rest of an interval that was decoded astray"),
+       "is corrupt"},
+      {wiped_from("lossy-baseline.jpg", 800), "is corrupt"},
+      {wiped_from("lossy-progressive.jpg", 800), "is corrupt"},
+      {patched("lossy-baseline.jpg", 960, "ff00 ff00 ff00 ff00"),
+       "is corrupt: Corrupt JPEG data: bad Huffman code"},
+      {patched("lossygrey-restarts.jpg", fixture("lossygrey-restarts.jpg").find("\xff\xd0"),
+               "ffd4"),
+       "is corrupt: Corrupt JPEG data: found marker 0xd4 instead of RST0"},
       // From the fuzzer: a progressive header alone had gigabytes set aside.
       {hex("ffd8 ffc2 000b 08 8000 8000 01 011100 ffda 0008 01 0100 000000"), "is cut short"},
       {without_last_scan("lossy-three-scans.jpg"), "is cut short"},
@@ -63,11 +77,23 @@ TEST(DamagedFiles, AreRefusedWithTheKindOfDamage) {
       {fixture("refused-arithmetic.jpg"), "is unsupported"},
 
       {retagged("lossy-ycbcr.tif", {{byte_counts_tag, 200}}), "is cut short"},
+      // The same with zeros for the scan's parameters, which draw libjpeg's first warning.
+      {retagged("lossy-ycbcr.tif", {{byte_counts_tag, 200}}).replace(40, 3, hex("000000")),
+       "is corrupt"},
       {retagged("lossy-ycbcr.tif", {{width_tag, 40}}), "is corrupt"},
       {retagged("mono-g4.tif", {{height_tag, 30}, {rows_per_strip_tag, 30}}), "is cut short"},
       {retagged("mono-g4.tif", {{offsets_tag, 0}}), "is corrupt"},
+      {retagged("mono-g4.tif", {{offsets_tag, 0}, {byte_counts_tag, 0}}),
+       "is unsupported: a sparse"},
+      {retagged("colour-lzw.tif", {{height_tag, 30}}), "is corrupt"},  // too few strips
+      {retagged("mono-g3-tiles.tif", {{height_tag, 40}}), "is corrupt"},
+      {retagged("grey-2-white-is-zero.tif", {{compression_tag, 32766}}),
+       "is unsupported: TIFF with NeXT"},
       {retagged("mono-g4.tif", {{compression_tag, 1234}}), "is unsupported"},
-      {retagged("colour-lzw.tif", {{photometric_tag, 8}}), "is unsupported"},
+      {retagged("colour-lzw.tif", {{photometric_tag, 6}}), "is unsupported: TIFF in YCbCr"},
+      {retagged("colour-lzw.tif", {{photometric_tag, 8}}), "is unsupported: TIFF in Lab"},
+      {retagged("colour-lzw.tif", {{photometric_tag, 4}}), "is unsupported"},
+      {retagged("colour-lzw.tif", {{samples_tag, 1}}), "is corrupt: it has too few samples"},
       {retagged("colour-palette.tif", {{colour_map_tag, 0}}), "is corrupt"},
       {retagged("mono-g3-tiles.tif", {{tile_width_tag, 1 << 30}}), "is unsupported"},
       // From the fuzzer: so many samples made a strip of gigabytes out of a small picture.

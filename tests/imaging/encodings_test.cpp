@@ -1,3 +1,5 @@
+#include <zlib.h>
+
 #include "tests/imaging/fixtures.h"
 
 namespace stallscan {
@@ -40,6 +42,7 @@ TEST_F(Encodings, HarmlessOdditiesChangeNothingAndPrintNothing) {
       {"mono-1.png", fixture("mono-1.png") + "trailing text"},
       {"lossy-baseline.jpg", fixture("lossy-baseline.jpg").insert(20, "padding")},
       {"lossy-baseline.jpg", jpeg_with_scan_trailer(std::string(100, '\0'))},
+      {"lossygrey-restarts.jpg", jpeg_with_interval_trailers(hex("00000000"))},
       {"colour-8.pcx", fixture("colour-8.pcx") + "\x1a"},
       {"colour-4.cur", patched("colour-4.cur", 14, "cc00")},  // the size of the pixels alone
       {"lossy-baseline.jpg", patched("lossy-baseline.jpg", 11, "02")},  // JFIF version 2
@@ -77,11 +80,13 @@ std::string window_dump(unsigned width, unsigned bits, std::endian byte_order,
 TEST_F(Encodings, RareLayoutsGiveTheirPixels) {
   constexpr auto big = std::endian::big, little = std::endian::little;
   const std::string black = "000000000000", white = "ffffffffffff", red = "ffff00000000";
-  const std::pair<std::string, const char*> cases[] = {
+  const std::pair<std::string, std::string> cases[] = {
       // BMP: top-down; RLE4 with a run and a padded literal; RLE8 with a jump and an early end.
       {bitmap(2, -2, 8, 0, "0102 0000  0001 0000"), "#r.#"},
       {bitmap(8, 1, 4, 2, "0312 0005 22102000 0001"), "#r#rr#.r"},
       {bitmap(3, 4, 8, 1, "0101 0002 0101 0102 0000 0201 0001"), "...##...r#.."},
+      // Without masks, 16 bits are five to a colour and a spare one.
+      {bitmap(4, 1, 16, 0, "007c ff7f 0080 00fc"), "r#.r"},
       // Window dumps: single bits in all four orders, nibbles in both.
       {window_dump(10, 1, big, big, 0, {black, white}, "c040"), "##.......#"},
       {window_dump(10, 1, little, big, 0, {black, white}, "40c0"), "##.......#"},
@@ -92,10 +97,14 @@ TEST_F(Encodings, RareLayoutsGiveTheirPixels) {
       // Direct colour through a map that inverts, and 16-bit indices.
       {window_dump(3, 8, big, big, 5, {white, black}, "000307"), "#r."},
       {window_dump(2, 16, little, big, 3, {black, white, red}, "0200 0100"), "r#"},
-      // PCX: a grey picture with no palette, and a run from one row into the next.
-      {hex("0a050108 0000 0000 0100 0100") + std::string(53, '\0') + hex("01 0200 0200") +
-           std::string(58, '\0') + hex("c3ff 00"),
-       "###."},
+      // PCX: a grey picture with no palette, and the longest run, from one row into the next.
+      {hex("0a050108 0000 0000 1f00 0100") + std::string(53, '\0') + hex("01 2000 0200") +
+           std::string(58, '\0') + hex("ffff 00"),
+       std::string(63, '#') + '.'},
+      // HDF: the longest repeat and a long literal, and a palette that starts black, white, red.
+      {patched("colour-run-length.hdf", 294, "ff01 45" + std::string(2 * 69, '0') + "ff02")
+           .replace(527, 9, hex("000000 ffffff ff0000")),
+       std::string(127, '#') + std::string(69, '.') + std::string(127, 'r')},
   };
   const std::map<Colour, char> letters = {
       {{0, 0, 0}, '.'}, {{65535, 65535, 65535}, '#'}, {{65535, 0, 0}, 'r'}};
@@ -111,6 +120,20 @@ TEST_F(Encodings, ADeflatedLastStripMayBePadded) {
   expected.resize(19 * 15);
   EXPECT_EQ(colours_of(decode(retagged("colour-deflate-reversed-bits.tif", {{257, 15}}))),
             expected);
+}
+
+TEST_F(Encodings, ADeflatedStripMayBeLong) {
+  std::vector<Bytef> samples(19 * 3 * 2000), strip(2 * samples.size());
+  std::ranges::generate(samples, [i = 0]() mutable { return static_cast<Bytef>(++i % 251); });
+  uLongf size = strip.size();
+  ASSERT_EQ(compress2(strip.data(), &size, samples.data(), samples.size(), Z_NO_COMPRESSION), Z_OK);
+  // One Deflate strip of 2,000 rows, after the end of the fixture.
+  const auto offset = static_cast<std::uint32_t>(fixture("colour-lzw.tif").size());
+  std::string file =
+      retagged("colour-lzw.tif", {{257, 2000}, {259, 8}, {273, offset}, {278, 2000}, {279, size}});
+  file.append(reinterpret_cast<const char*>(strip.data()), size);
+  const Image image = decode(file);
+  EXPECT_TRUE(std::ranges::equal(image.samples(), samples));
 }
 
 TEST_F(Encodings, BitFieldsScaleToTheNearestLevelAndWideOnesKeep16Bits) {

@@ -72,6 +72,16 @@ inline std::string jpeg_with_scan_trailer(const std::string& bytes) {
   return file.insert(file.size() - 2, bytes);
 }
 
+// The JPEG with restart intervals, with some bytes before each of its restart markers.
+inline std::string jpeg_with_interval_trailers(const std::string& bytes) {
+  std::string file;
+  for (const char byte : fixture("lossygrey-restarts.jpg")) {
+    if (file.ends_with('\xff') && (byte & 0xf8) == 0xd0) file.insert(file.size() - 1, bytes);
+    file += byte;
+  }
+  return file;
+}
+
 inline std::string u32(std::size_t value, std::endian order = std::endian::little) {
   std::string bytes;
   for (int shift = 0; shift < 32; shift += 8) bytes += static_cast<char>(value >> shift);

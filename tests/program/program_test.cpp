@@ -83,6 +83,7 @@ TEST_F(Program, ReportsOnlyWhatWasStoredNineValuesToALine) {
   expect_report("lot.png\r\n6 10 8 10\r\n", horizontal, "1 7 12 12 12 7 5 12 5\n");
   // On a sloped line each corner goes by the line's row in its own column.
   expect_report("lot.png\n6 9 12 11", horizontal, "1 7 10 12 12 7 3 12 5\n");
+  expect_report("lot.png\n6 8 10 11", horizontal, "1 7 9 12 14 7 2 12 7\n");
   // Halves go away from zero: row 6 and column 13, which is bright.
   expect_report("lot.png\n0.5 5.5 8 5.5", horizontal, "1 7 12 12 12\n");
   expect_report("lot.png\n6 10 12.5 10", horizontal, "");
@@ -109,6 +110,9 @@ TEST_F(Program, GrowsSpacesUpToTheEdgesOfTheImage) {
                 "1 2 2 3 2 2 0 3 0\n0 0 0 0 0 0 0 0 0\n3 10 2 12 2 10 0 12 0\n");
   // A space that is only the last column gets no corners from that pass.
   expect_report("lot.png\n11 5 12 5", "horizontal\n", "1 0 0 0 0 10 3 12 3\n");
+  // One in the last two columns does.
+  draw(Scene(5, "#.#.."));
+  expect_report("lot.png\n4 2 5 2", "horizontal\n", "1 5 2 5 2 5 0 5 0\n");
 }
 
 TEST_F(Program, NamesABadGuideLineAfterShowingItsWord) {
@@ -164,8 +168,9 @@ TEST_F(Program, FailsIfTheReportCannotBeWritten) {
   draw({"..", ".."});
   const std::string title = "the report file \"detected_parking_spaces.txt\"";
   fs::create_symlink("/dev/full", report_file);
-  // The short report fits into the stream's buffer, so only closing it can fail.
-  for (const int count : {1, 3000}) {
+  // The short report fits into the stream's buffer, so only closing it can fail. With 351 lines
+  // it is the last one that overflows the buffer, which leaves closing nothing to fail on.
+  for (const int count : {1, 351, 3000}) {
     std::string lines = "lot.png\n", words;
     for (int i = 0; i < count; ++i) lines += "1 1 2 1\n", words += "horizontal\n";
     write_file(lines_file, lines);
