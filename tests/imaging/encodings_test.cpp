@@ -140,6 +140,9 @@ TEST_F(Encodings, BitFieldsScaleToTheNearestLevelAndWideOnesKeep16Bits) {
   // Red, green and blue are 3 of 31, 11 of 63 and 28 of 31.
   EXPECT_EQ(colours_of(decode(patched("pure-565.bmp", 138 + 16 * 40, "7c19")))[0],
             colour_from_bytes(25, 45, 230));
+  // Without masks they are 3, 11 and 28 of 31.
+  EXPECT_EQ(colours_of(decode(bitmap(1, 1, 16, 0, "7c0d 0000")))[0],
+            colour_from_bytes(25, 90, 230));
   // Ten bits each, with the values 511, 512 and 1023; the masks take the palette's place.
   const std::string masks = hex("0000f03f 00fc0f00 ff030000");
   EXPECT_EQ(colours_of(decode(bitmap(1, 1, 32, 3, "ff03f81f").replace(54, 12, masks)))[0],
